@@ -12,6 +12,7 @@
 
 #include "fakes/support.h"
 
+#include "app/desktop_proxy.h"
 #include "app/frm_connecting.h"
 #include "app/main_window_harness.h"
 #include "app/quit_on_signals.h"
@@ -22,6 +23,7 @@
 using namespace qvestra;
 using namespace qvestra::testing;
 using namespace std::string_literals;
+using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(qvestra::ProgramState)
 using Claim = qvestra::SingleInstance::Claim;
 Q_DECLARE_METATYPE(Claim)
@@ -171,6 +173,38 @@ class TestFrmQvestra : public QObject {
         QVERIFY(help.isVisible() && !help.UrlName->isVisible());
         help.Cmd閉じる->click();
         QVERIFY(!help.isVisible());
+    }
+
+    // The route the desktop's settings give for the service: a proxy, with
+    // its user when its address names one, or none where no_proxy names the
+    // service or the proxy is of a kind the exchanges cannot use.
+    void desktopProxy_data() {
+        Columns<QByteArray, QByteArray, QString>({"httpProxy", "noProxy", "route"});
+        Row("no setting", QByteArray(), QByteArray(), QString());
+        Row("a proxy", "http://proxy.test:3128"_ba, QByteArray(), u"proxy.test:3128 "_s);
+        Row("with a user", "http://u%40x:p%3Aw@proxy.test:8080"_ba, QByteArray(),
+            u"proxy.test:8080 u@x:p:w"_s);
+        Row("no port: HTTP's own", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 "_s);
+        Row("no_proxy names the service", "http://proxy.test:3128"_ba, "svc.test"_ba, QString());
+        Row("no_proxy names its domain", "http://proxy.test:3128"_ba, "localhost,.test"_ba,
+            QString());
+        Row("no_proxy names another host", "http://proxy.test:3128"_ba, "other.test"_ba,
+            u"proxy.test:3128 "_s);
+        Row("a SOCKS proxy", "socks5://proxy.test:1080"_ba, QByteArray(), QString());
+    }
+    void desktopProxy() {
+        const auto [httpProxy, noProxy, route] =
+            Fetch<QByteArray, QByteArray, QString>({"httpProxy", "noProxy", "route"});
+        qputenv("http_proxy", httpProxy);
+        qputenv("no_proxy", noProxy);
+        const auto proxy = DesktopProxyFor({"svc.test", 80});
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+        QCOMPARE(proxy ? QString::fromStdString(
+                             proxy->host + ":" + std::to_string(proxy->port) + " " +
+                             (proxy->user.empty() ? "" : proxy->user + ":" + proxy->password))
+                       : QString(),
+                 route);
     }
 
     // Closing while an exchange waits on the queue: the program is told to
