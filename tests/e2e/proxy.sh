@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# End to end behind a mandatory web proxy: tinyproxy, which wants a user and
+# password, is the only way to the demo service. The client runs in a network
+# of its own where nothing answers on port 80 and the proxy is reached at
+# 127.0.0.1:3128 over a bridge; it learns of the proxy from http_proxy, as a
+# desktop would tell it. A first start signs in, a typical start downloads
+# and mirrors, a contract change is polled to its end, and with the proxy
+# gone the start is offline at once.
+# The client given serves 10.77.0.1, an address of this network's own.
+# Usage: proxy.sh CLIENT DEMO_SERVICE ARTIFACT_DIR
+set -euo pipefail
+demo_args=(--listen 0.0.0.0)
+source "$(dirname "$0")/e2e_lib.sh"
+folder="$HOME/qvestrafolder"
+real_client=$client
+service=10.77.0.1
+ip addr add "$service/32" dev lo
+
+cat >"$work/tinyproxy.conf" <<CONF
+Port 3128
+Listen 127.0.0.1
+Timeout 30
+Allow 127.0.0.1
+BasicAuth member s3cret
+LogFile "$artifacts/tinyproxy.log"
+LogLevel Connect
+PidFile "$work/tinyproxy.pid"
+CONF
+: >"$artifacts/tinyproxy.log"
+tinyproxy -d -c "$work/tinyproxy.conf" &
+proxy_pid=$!
+bridge=$work/proxy.sock
+socat "UNIX-LISTEN:$bridge,fork" TCP:127.0.0.1:3128 &
+bridge_pid=$!
+trap 'kill "$proxy_pid" "$bridge_pid" 2>/dev/null || true; pkill -f "UNIX-CONNECT:$bridge" || true; e2e_cleanup' EXIT
+wait_for_port 127.0.0.1 3128 10 || fail "tinyproxy did not start"
+wait_until 10 test -S "$bridge" || fail "the bridge to the proxy did not start"
+
+# behind_proxy PORT: the client command in a network of its own, with the
+# proxy named at 127.0.0.1:PORT; the bridge listens on 3128 only. The
+# service's address has no route there.
+behind_proxy() {
+    client=$work/client-behind-proxy-$1
+    cat >"$client" <<SCRIPT
+#!/usr/bin/env bash
+exec unshare --net bash -c '
+    ip link set lo up
+    if (exec 3<>/dev/tcp/$service/80) 2>/dev/null; then echo "the service answers directly" >&2; exit 1; fi
+    socat TCP-LISTEN:3128,bind=127.0.0.1,fork,reuseaddr UNIX-CONNECT:$bridge &
+    until (exec 3<>/dev/tcp/127.0.0.1/3128) 2>/dev/null; do sleep 0.05; done
+    exec env http_proxy=http://member:s3cret@127.0.0.1:$1 "$real_client"'
+SCRIPT
+    chmod +x "$client"
+}
+through_proxy() { grep -c "Request (file descriptor [0-9]*): $1" "$artifacts/tinyproxy.log" || true; }
+
+behind_proxy 3128
+rm -rf "$folder"
+capture "$artifacts/first-start" --sign-in --keep-running --wait-for "$folder/images/LOGO_Movei.gif" \
+    | tee "$artifacts/first-start.log"
+stop_client "$artifacts/first-start"
+[ "$(od -An -c "$folder/qvuser.txt" | tr -d ' \n')" = 'A-12|3\r\n' ] || fail "the sign-in through the proxy did not store A-12|3"
+[ "$(through_proxy "GET http://$service/q_vestra/LOG_O/qvuser")" -ge 1 ] || fail "the sign-in poll did not go through the proxy"
+[ "$(through_proxy "GET http://$service/q_vestra/Entry.asp")" -ge 1 ] || fail "the sign-in page did not come through the proxy"
+echo "first start: signed in through the proxy"
+
+rm -f "$folder"/*.pdf "$folder/Help.html" "$folder/images/LOGO_Movei.gif"
+before=$(through_proxy "GET http://$service/q_Vestra/HTML/Help.html HTTP/1.0")
+capture "$artifacts/typical-start" --keep-running --wait-for "$folder/images/LOGO_Movei.gif"
+ls "$folder"/*.pdf | wc -l | grep -qx 5 || fail "not every document came through the proxy"
+[ "$(through_proxy "HEAD http://$service/ HTTP/1.0")" -ge 2 ] || fail "the start-up did not ask through the proxy"
+[ "$(through_proxy "GET http://$service/q_Vestra/HTML/Help.html HTTP/1.0")" -gt "$before" ] \
+    || fail "the mirror copies did not go through the proxy in absolute form"
+[ -s "$folder/Help.html" ] || fail "no help page copy"
+echo "typical start: documents and copies through the proxy"
+
+# 契約変更 > コンテンツ: the contract page in the view, its status polled until
+# the demo page's button ends it.
+polls_before=$(through_proxy "GET http://$service/q_vestra/LOG_K/keika12.txt")
+xdotool mousemove 146 11 click 1
+sleep 0.5
+xdotool key Down Down Return
+contract_page_served() { curl -sf "http://127.0.0.1:$service_port/q_vestra/LOG_K/keika12.txt" | grep -q '^EXEC'; }
+wait_until 20 contract_page_served || fail "the contract page did not come through the proxy"
+sleep 1.5
+xdotool mousemove 196 90 click 1
+change_ended() { curl -sf "http://127.0.0.1:$service_port/q_vestra/LOG_K/keika12.txt" | grep -q '^END'; }
+wait_until 20 change_ended || fail "the contract change did not end"
+polled() { [ "$(through_proxy "GET http://$service/q_vestra/LOG_K/keika12.txt")" -gt "$((polls_before + 1))" ]; }
+wait_until 20 polled || fail "the status was not polled through the proxy"
+echo "contract change polled through the proxy"
+stop_client "$artifacts/typical-start"
+
+# The proxy named, but nothing there: the mirrored page at once, as with a
+# service that cannot be reached (the service itself cannot be reached here
+# but through the proxy, so a painted page is the mirror).
+behind_proxy 3129
+started=$(date +%s%N)
+capture "$artifacts/proxy-gone" | tee "$artifacts/proxy-gone.log"
+shown_ms=$((($(date +%s%N) - started) / 1000000))
+echo "proxy gone: the mirrored menu page painted $shown_ms ms after the start"
+[ "$shown_ms" -lt 15000 ] || fail "the offline start took $shown_ms ms"
