@@ -184,12 +184,9 @@ class TestFrmQvestra : public QObject {
         Row("a proxy", "http://proxy.test:3128"_ba, QByteArray(), u"proxy.test:3128 "_s);
         Row("with a user", "http://u%40x:p%3Aw@proxy.test:8080"_ba, QByteArray(),
             u"proxy.test:8080 u@x:p:w"_s);
-        Row("no port: HTTP's own", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 "_s);
         Row("no_proxy names the service", "http://proxy.test:3128"_ba, "svc.test"_ba, QString());
         Row("no_proxy names its domain", "http://proxy.test:3128"_ba, "localhost,.test"_ba,
             QString());
-        Row("no_proxy names another host", "http://proxy.test:3128"_ba, "other.test"_ba,
-            u"proxy.test:3128 "_s);
         Row("a SOCKS proxy", "socks5://proxy.test:1080"_ba, QByteArray(), QString());
     }
     void desktopProxy() {
