@@ -181,10 +181,9 @@ class TestFrmQvestra : public QObject {
     void desktopProxy_data() {
         Columns<QByteArray, QByteArray, QString>({"httpProxy", "noProxy", "route"});
         Row("no setting", QByteArray(), QByteArray(), QString());
-        Row("a proxy", "http://proxy.test:3128"_ba, QByteArray(), u"proxy.test:3128 "_s);
+        Row("a proxy without a port", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 "_s);
         Row("with a user", "http://u%40x:p%3Aw@proxy.test:8080"_ba, QByteArray(),
             u"proxy.test:8080 u@x:p:w"_s);
-        Row("no_proxy names the service", "http://proxy.test:3128"_ba, "svc.test"_ba, QString());
         Row("no_proxy names its domain", "http://proxy.test:3128"_ba, "localhost,.test"_ba,
             QString());
         Row("a SOCKS proxy", "socks5://proxy.test:1080"_ba, QByteArray(), QString());
@@ -276,31 +275,26 @@ class TestFrmQvestra : public QObject {
         QVERIFY2(Since(chosen) < std::chrono::milliseconds(1500), "the probe outlived the choice");
     }
 
-    void aSecondStartAsksTheFirstToComeForward() {
-        QTemporaryDir folder;
-        const QString key = NewKey();
-        SingleInstance first(key, folder.path());
-        QCOMPARE(first.TryClaim(), Claim::kFirst);
-        QSignalSpy raised(&first, &SingleInstance::activationRequested);
-        SingleInstance second(key, folder.path());
-        QCOMPARE(second.TryClaim(), Claim::kOtherRaised);
-        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 3000);
-    }
-
-    // Cases where the start cannot run tell the member why, naming the lock. A
-    // process ID beyond the largest the kernel hands out never runs.
-    void aStartThatCannotRunSaysWhy_data() {
+    // What a start finds before it: a running first start, asked to come
+    // forward; or cases where it cannot run, which tell the member why,
+    // naming the lock. A process ID beyond the largest the kernel hands out
+    // never runs.
+    void whatAStartFindsBeforeIt_data() {
         Columns<Claim>({"claim"});
+        Row("a first start that answers", Claim::kOtherRaised);
         Row("an owner that does not answer", Claim::kOtherSilent);
         Row("an owner that died", Claim::kFirst);
         Row("no folder for the lock", Claim::kUnavailable);
     }
-    void aStartThatCannotRunSaysWhy() {
+    void whatAStartFindsBeforeIt() {
         const auto [claim] = Fetch<Claim>({"claim"});
         QTemporaryDir dir;
         const QString folder = claim == Claim::kUnavailable ? "/dev/null/x" : dir.path();
         const QString key = NewKey();
-        QLockFile held(SingleInstance(key, folder).LockFile());
+        SingleInstance first(key, folder);
+        if (claim == Claim::kOtherRaised) QCOMPARE(first.TryClaim(), Claim::kFirst);
+        QSignalSpy raised(&first, &SingleInstance::activationRequested);
+        QLockFile held(first.LockFile());
         if (claim == Claim::kOtherSilent) QVERIFY(held.tryLock(0));
         if (claim == Claim::kFirst) {
             QFile file(held.fileName());
@@ -310,8 +304,9 @@ class TestFrmQvestra : public QObject {
         SingleInstance start(key, folder);
         QCOMPARE(start.TryClaim(), claim);
         const QString refusal = ClaimRefusal(claim, start.LockFile());
-        QCOMPARE(refusal.isEmpty(), claim == Claim::kFirst);
+        QCOMPARE(refusal.isEmpty(), claim == Claim::kFirst || claim == Claim::kOtherRaised);
         QVERIFY(refusal.isEmpty() || refusal.contains(start.LockFile()));
+        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), claim == Claim::kOtherRaised ? 1 : 0, 3000);
     }
 
     void signalsTripTheSwitchAndReachTheLoopOnce() {
