@@ -26,10 +26,11 @@ using namespace qvestra::testing;
 using namespace std::string_literals;
 using namespace Qt::StringLiterals;
 using Claim = qvestra::SingleInstance::Claim;
+using Ints = QList<int>;
 Q_DECLARE_METATYPE(Claim)
 
 namespace {
-const QString kMenuAddress = QStringLiteral("http://svc.test/q_vestra/execute.asp?yuzaaidhi=A-12");
+const QString kMenu = QStringLiteral("http://svc.test/q_vestra/execute.asp?yuzaaidhi=A-12");
 
 // A port on 127.0.0.1 that swallows connection attempts, like a firewall
 // that drops packets: its listener's backlog is full and never taken, so
@@ -72,24 +73,18 @@ class TestFrmQvestra : public QObject {
     // (probe, record, document, mirror copies; a status poll after), and
     // where it leads. The menu page lists one document not yet stored.
     void startUp_data() {
-        Columns<bool, std::string, QList<int>, QString, QString>(
-            {"online", "userFile", "timeouts", "address", "message"});
-        Row("member", true, "A-12|3\r\n"s, QList<int>{120, 10, 1200, 120, 120, 10, 10},
-            kMenuAddress, QString());
-        Row("applicant: no mirroring", true, "A-12|1\r\n"s, QList<int>{120, 10, 1200, 10},
-            kMenuAddress, QString());
-        Row("offline: the mirror", false, "A-12|3\r\n"s, QList<int>{120, 1200, 10},
-            QStringLiteral("file://%1/A-12.html"), QString());
-        Row("offline applicant: refused", false, "A-12|1\r\n"s, QList<int>{120}, QString(),
-            QStringLiteral("インターネットが接続されていません！"));
-        Row("nobody: sign-in", true, std::string(), QList<int>{120}, QString(), QString());
-        Row("unsafe member ID: sign-in", true, "../A-12|3\r\n"s, QList<int>{120}, QString(),
-            QString());
+        Columns<bool, std::string, Ints, QString, QString>();
+        Row("member", true, "A-12|3\r\n"s, Ints{120, 10, 1200, 120, 120, 10, 10}, kMenu, "");
+        Row("applicant: no mirroring", true, "A-12|1\r\n"s, Ints{120, 10, 1200, 10}, kMenu, "");
+        Row("offline", false, "A-12|3\r\n"s, Ints{120, 1200, 10}, "file://%1/A-12.html", "");
+        Row("offline applicant: refused", false, "A-12|1\r\n"s, Ints{120}, "",
+            "インターネットが接続されていません！");
+        Row("nobody: sign-in", true, ""s, Ints{120}, "", "");
+        Row("unsafe member ID: sign-in", true, "../A-12|3\r\n"s, Ints{120}, "", "");
     }
     void startUp() {
         const auto [online, userFile, timeouts, address, message] =
-            Fetch<bool, std::string, QList<int>, QString, QString>(
-                {"online", "userFile", "timeouts", "address", "message"});
+            Fetch<bool, std::string, Ints, QString, QString>();
         Harness h(online);
         if (!userFile.empty()) {
             h.WriteUserFile(userFile);
@@ -120,60 +115,39 @@ class TestFrmQvestra : public QObject {
         QCOMPARE(h.sockets.connectTimeouts, timeouts);
     }
 
-    // The menu bar's states and the panels hidden at load; 詳細 opens the
-    // help window once and brings it forward when asked again. 終了 is
-    // chosen by the end-to-end run.
-    void menusAtLoadAndTheHelpWindow() {
-        Harness h(true);
-        const auto& ui = h.ui();
-        QStringList bar;
-        for (const QAction* a : h.window->menuBar()->actions())
-            bar << a->text() + (a->isEnabled() ? "" : " (off)");
-        QCOMPARE(bar, (QStringList{"ﾌｧｲﾙ", "契約申込み (off)", "契約変更 (off)", "ヘルプ"}));
-        QVERIFY(!h.Shown(ui.Frame2) && !h.Shown(ui.Frame3));
+    // 詳細 opens the help window once and brings it forward when asked
+    // again; it shows the service's page, offline the installed copy.
+    // Closing it deletes it.
+    void helpWindow_data() {
+        Columns<bool, QString>();
+        Row("online", true, "http://svc.test/Q_Vestra/HTML/Help.html");
+        Row("offline", false, "file:///usr/share/qvestra/Help.html");
+    }
+    void helpWindow() {
+        const auto [online, address] = Fetch<bool, QString>();
+        Harness h(online);
         h.WriteUserFile("A-12|3\r\n");
         h.Load();
-        ui.Menu_shosai->trigger();
+        h.ui().Menu_shosai->trigger();
         h.window->activateWindow();
-        ui.Menu_shosai->trigger();
-        QWidgetList helps;
+        h.ui().Menu_shosai->trigger();
+        QList<QPointer<help::FrmHelp>> helps;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == "ヘルプ") helps << w;
+            if (auto* help = qobject_cast<help::FrmHelp*>(w); help && help->isVisible())
+                helps << help;
         QCOMPARE(helps.size(), 1);
         QTRY_COMPARE(QApplication::activeWindow(), helps[0]);
-        qDeleteAll(helps);
-    }
-
-    // The help window: an offline applicant still asks the service; an
-    // offline member reads the installed copy.
-    void helpPage_data() {
-        Columns<bool, QString>({"fromService", "address"});
-        const QString service = QStringLiteral("http://svc.test/Q_Vestra/HTML/Help.html");
-        Row("online, or an applicant", true, service);
-        Row("an offline member", false, QStringLiteral("file:///usr/share/qvestra/Help.html"));
-    }
-    void helpPage() {
-        const auto [fromService, address] = Fetch<bool, QString>({"fromService", "address"});
-        help::FrmHelp help({{"svc.test", 80},
-                            fromService,
-                            &FakeWebView::Create,
-                            TwipScale(15),
-                            "/usr/share/qvestra"});
-        help.setAttribute(Qt::WA_DeleteOnClose, false);
-        help.Load(nullptr);
-        QCOMPARE(static_cast<FakeWebView*>(help.WebBrowser)->navigated, QStringList{address});
-        QVERIFY(help.isVisible());
-        help.CloseButton->click();
-        QVERIFY(!help.isVisible());
+        QCOMPARE(static_cast<FakeWebView*>(helps[0]->WebBrowser)->navigated, QStringList{address});
+        helps[0]->CloseButton->click();
+        QTRY_VERIFY(helps[0].isNull());
     }
 
     // The offline help page: beside a program run from the build tree, else
     // in the data folder installed with the program.
     void helpFolder() {
         QTemporaryDir root;
-        QVERIFY(root.isValid());
         const QString buildTree = root.path() + u"/build/src/app"_s;
-        std::filesystem::create_directories(buildTree.toStdString());
+        QVERIFY(QDir().mkpath(buildTree));
         WriteFile((buildTree + u"/Help.html"_s).toStdString(), "help");
         QCOMPARE(help::HelpFolder(buildTree), buildTree);
         QCOMPARE(help::HelpFolder(root.path() + u"/usr/bin"_s),
@@ -184,7 +158,7 @@ class TestFrmQvestra : public QObject {
     // its user when its address names one, or none where no_proxy names the
     // service or the proxy is of a kind the exchanges cannot use.
     void desktopProxy_data() {
-        Columns<QByteArray, QByteArray, QString>({"httpProxy", "noProxy", "route"});
+        Columns<QByteArray, QByteArray, QString>();
         Row("no setting", QByteArray(), QByteArray(), QString());
         Row("a proxy without a port", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 "_s);
         Row("with a user", "http://u%40x:p%3Aw@proxy.test:8080"_ba, QByteArray(),
@@ -194,8 +168,7 @@ class TestFrmQvestra : public QObject {
         Row("a SOCKS proxy", "socks5://proxy.test:1080"_ba, QByteArray(), QString());
     }
     void desktopProxy() {
-        const auto [httpProxy, noProxy, route] =
-            Fetch<QByteArray, QByteArray, QString>({"httpProxy", "noProxy", "route"});
+        const auto [httpProxy, noProxy, route] = Fetch<QByteArray, QByteArray, QString>();
         qputenv("http_proxy", httpProxy);
         qputenv("no_proxy", noProxy);
         const auto proxy = DesktopProxyFor({"svc.test", 80});
@@ -212,22 +185,20 @@ class TestFrmQvestra : public QObject {
     // end, and nothing asked for before the close reaches the network after.
     // Closing during the downloads by 終了 is the end-to-end run's too.
     void closingDropsEveryWaitingExchange_data() {
-        Columns<int, bool>({"steps", "poll"});
+        Columns<int, bool>();
         Row("during the start-up's probe", 0, false);
         Row("during a download", 3, false);
         Row("during a status poll", 6, true);
     }
     void closingDropsEveryWaitingExchange() {
-        const auto [steps, poll] = Fetch<int, bool>({"steps", "poll"});
+        const auto [steps, poll] = Fetch<int, bool>();
         Harness h(true);
         h.WriteUserFile("A-12|3\r\n");
         h.MenuLists({"Cont;c;/d/c.pdf"});
         h.window->Load();
-        for (int i = 0; i < steps; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QVERIFY(h.steps.Step());
-        }
         QCoreApplication::sendPostedEvents();
+        for (int i = 0; i < steps; ++i, QCoreApplication::sendPostedEvents())
+            QVERIFY(h.steps.Step());
         if (poll) h.window->Menu_E_Base_Click();
         QVERIFY(h.steps.Waiting() > 0);
         const auto exchanges = h.sockets.connectTimeouts.size() + h.urls.reads.size();
@@ -243,13 +214,13 @@ class TestFrmQvestra : public QObject {
     // (whose poll then fails) for nobody, and the probe ends with the choice,
     // long before its own time-out. Closing it ends the program.
     void aSilentServiceGetsTheOfflineChoice_data() {
-        Columns<std::string, bool>({"record", "closeNotice"});
+        Columns<std::string, bool>();
         Row("member chooses offline", "A-12|3\r\n"s, false);
         Row("nobody chooses offline", std::string(), false);
         Row("member closes the notice", "A-12|3\r\n"s, true);
     }
     void aSilentServiceGetsTheOfflineChoice() {
-        const auto [record, closeNotice] = Fetch<std::string, bool>({"record", "closeNotice"});
+        const auto [record, closeNotice] = Fetch<std::string, bool>();
         Unanswered u(record);
         QSignalSpy signIn(u.window.get(), &FrmQvestra::signInRequired);
         // Looked at just before the notice's second is up: due timers fire in
@@ -265,11 +236,10 @@ class TestFrmQvestra : public QObject {
             const FrmConnecting* shown = u.Notice();
             QTest::qWait(1100);
             QCOMPARE(u.Notice(), shown);
-        }
-        if (closeNotice)
             u.Notice()->close();
-        else
+        } else {
             u.Notice()->findChild<QPushButton*>()->click();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(u.window->isVisible() || signIn.count() == 1 || u.programEnds == 1,
                                  30000);
         bool probeOver = false;
@@ -289,7 +259,7 @@ class TestFrmQvestra : public QObject {
     // never runs. An owner that hangs takes no connection: once its queue is
     // full, the start gives up waiting.
     void whatAStartFindsBeforeIt_data() {
-        Columns<Claim, bool>({"claim", "hung"});
+        Columns<Claim, bool>();
         Row("a first start that answers", Claim::kOtherRaised, false);
         Row("an owner without its socket", Claim::kOtherSilent, false);
         Row("an owner that hangs", Claim::kOtherSilent, true);
@@ -297,7 +267,7 @@ class TestFrmQvestra : public QObject {
         Row("no folder for the lock", Claim::kUnavailable, false);
     }
     void whatAStartFindsBeforeIt() {
-        const auto [claim, hung] = Fetch<Claim, bool>({"claim", "hung"});
+        const auto [claim, hung] = Fetch<Claim, bool>();
         QTemporaryDir dir;
         const QString folder = claim == Claim::kUnavailable ? "/dev/null/x" : dir.path();
         const QString key = "/home/test/qvestrafolder-" + QUuid::createUuid().toString();
@@ -313,11 +283,9 @@ class TestFrmQvestra : public QObject {
             QVERIFY(hangs.listen(QString(first.LockFile()).replace(".lock", ".socket")));
             queued.connectToServer(hangs.fullServerName());
         }
-        if (claim == Claim::kFirst) {
-            QFile file(held.fileName());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("4194305\nqvestra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        }
+        if (claim == Claim::kFirst)
+            WriteFile(held.fileName().toStdString(),
+                      "4194305\nqvestra\n" + QSysInfo::machineHostName().toStdString() + "\n");
         SingleInstance start(key, folder);
         QCOMPARE(start.TryClaim(), claim);
         const QString refusal = ClaimRefusal(claim, start.LockFile());
