@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# End to end over TLS behind a mandatory web proxy: tinyproxy, which wants a
+# user and password and opens tunnels to port 443 only, is the only way to
+# nginx serving the static copy over TLS at 10.77.0.1:443. The client learns
+# of the proxy from https_proxy, as a desktop would tell it, and runs in a
+# network of its own where the service's address has no route (as in
+# proxy.sh). The typical start stores the documents; the proxy saw tunnels
+# to the service and no request of the service's; the web engine was asked
+# for the credentials and gave them; and nginx saw the requests in their
+# direct form, without the proxy's credentials. The proxy opens no tunnel
+# without them.
+# Usage: proxy_tls.sh CLIENT DEMO_SERVICE ARTIFACT_DIR   (CLIENT: qvestra-https-behind-proxy)
+set -euo pipefail
+demo_args=(--listen 0.0.0.0)
+source "$(dirname "$0")/e2e_lib.sh"
+source "$e2e_dir/nginx_lib.sh"
+folder="$HOME/qvestrafolder"
+site="$work/site"
+real_client=$client
+service=10.77.0.1
+ip addr add "$service/32" dev lo
+static_copy "$site"
+stop_demo
+run_certificates "$work/certificates"
+
+mkdir -p "$work/nginx"
+: >"$artifacts/nginx-access.log"
+nginx_start "$work/nginx" "$artifacts/nginx" \
+    "server { $(tls_listen "$service:443" "$work/certificates/run/server.pem") root $site; }" \
+    "$static_types" || fail "nginx did not start"
+
+cat >"$work/tinyproxy.conf" <<CONF
+Port 3128
+Listen 127.0.0.1
+Timeout 30
+Allow 127.0.0.1
+BasicAuth member s3cret
+ConnectPort 443
+LogFile "$artifacts/tinyproxy.log"
+LogLevel Info
+PidFile "$work/tinyproxy.pid"
+CONF
+: >"$artifacts/tinyproxy.log"
+tinyproxy -d -c "$work/tinyproxy.conf" &
+proxy_pid=$!
+bridge=$work/proxy.sock
+socat "UNIX-LISTEN:$bridge,fork" TCP:127.0.0.1:3128 &
+bridge_pid=$!
+trap 'kill "$proxy_pid" "$bridge_pid" 2>/dev/null || true; nginx_stop "$work/nginx" "$service" 443; e2e_cleanup' EXIT
+wait_for_port "$service" 443 10 || fail "nginx does not listen"
+wait_for_port 127.0.0.1 3128 10 || fail "tinyproxy did not start"
+wait_until 10 test -S "$bridge" || fail "the bridge to the proxy did not start"
+
+# The proxy opens no tunnel without its credentials (tinyproxy does not log
+# the refusal): the tunnels it opened for the client had them.
+refused=$(curl -s -o /dev/null -w '%{http_connect}' --proxytunnel -x http://127.0.0.1:3128 "https://$service/" || true)
+[ "$refused" = 407 ] || fail "the proxy did not ask for its credentials (answered $refused)"
+
+client=$work/client-behind-proxy
+cat >"$client" <<SCRIPT
+#!/usr/bin/env bash
+exec unshare --net bash -c '
+    ip link set lo up
+    if (exec 3<>/dev/tcp/$service/443) 2>/dev/null; then echo "the service answers directly" >&2; exit 1; fi
+    socat TCP-LISTEN:3128,bind=127.0.0.1,fork,reuseaddr UNIX-CONNECT:$bridge &
+    until (exec 3<>/dev/tcp/127.0.0.1/3128) 2>/dev/null; do sleep 0.05; done
+    exec env https_proxy=http://member:s3cret@127.0.0.1:3128 "$real_client"'
+SCRIPT
+chmod +x "$client"
+
+capture "$artifacts/typical-start" --wait-for "$folder/images/LOGO_Movei.gif"
+for name in hiragana1.pdf hiragana2.pdf katakana1.pdf gojuon.pdf; do
+    cmp -s "$site/qv_contents/$name" "$folder/$name" || fail "$name is not the server's copy"
+done
+
+proxy_log=$artifacts/tinyproxy.log
+grep -q "CONNECT $service:443 " "$proxy_log" || fail "no tunnel to the service was asked for"
+if grep -E "Request \(file descriptor [0-9]+\): (GET|HEAD|POST) " "$proxy_log"; then
+    fail "the proxy read a request of the service's"
+fi
+grep -q "Established connection to host \"$service\"" "$proxy_log" \
+    || fail "the proxy let no tunnel through with the member's credentials"
+
+log=$artifacts/nginx-access.log
+asked() { grep -qF "\"$1\" $2 " "$log" || fail "nginx was not asked \"$1\" ($2)"; }
+asked "GET http://$service/qv_contents/hiragana1.pdf HTTP/1.0" 200
+asked "GET /q_Vestra/HTML/Help.html HTTP/1.0" 200
+asked "GET /q_Vestra/images/Logo_Movei.gif HTTP/1.0" 200
+grep -q '"GET /q_vestra/execute.asp?yuzaaidhi=A-12' "$log" || fail "the view did not load the menu page through the tunnel"
+if grep -v ' tls=TLSv1\.[23] ' "$log"; then fail "a request above did not come inside TLS"; fi
+if grep -v ' proxy_auth=-$' "$log"; then fail "the proxy's credentials reached the service"; fi
+echo "through the proxy's tunnels: $(grep -c "CONNECT $service:443 " "$proxy_log") tunnels, $(wc -l <"$log") requests inside TLS"
