@@ -16,45 +16,15 @@ real_client=$client
 service=10.77.0.1
 ip addr add "$service/32" dev lo
 
-cat >"$work/tinyproxy.conf" <<CONF
-Port 3128
-Listen 127.0.0.1
-Timeout 30
-Allow 127.0.0.1
-BasicAuth member s3cret
-LogFile "$artifacts/tinyproxy.log"
-LogLevel Connect
-PidFile "$work/tinyproxy.pid"
-CONF
-: >"$artifacts/tinyproxy.log"
-tinyproxy -d -c "$work/tinyproxy.conf" &
-proxy_pid=$!
-bridge=$work/proxy.sock
-socat "UNIX-LISTEN:$bridge,fork" TCP:127.0.0.1:3128 &
-bridge_pid=$!
+source "$e2e_dir/proxy_lib.sh"
+start_proxy Connect
 trap 'kill "$proxy_pid" "$bridge_pid" 2>/dev/null || true; pkill -f "UNIX-CONNECT:$bridge" || true; e2e_cleanup' EXIT
 wait_for_port 127.0.0.1 3128 10 || fail "tinyproxy did not start"
 wait_until 10 test -S "$bridge" || fail "the bridge to the proxy did not start"
 
-# behind_proxy PORT: the client command in a network of its own, with the
-# proxy named at 127.0.0.1:PORT; the bridge listens on 3128 only. The
-# service's address has no route there.
-behind_proxy() {
-    client=$work/client-behind-proxy-$1
-    cat >"$client" <<SCRIPT
-#!/usr/bin/env bash
-exec unshare --net bash -c '
-    ip link set lo up
-    if (exec 3<>/dev/tcp/$service/80) 2>/dev/null; then echo "the service answers directly" >&2; exit 1; fi
-    socat TCP-LISTEN:3128,bind=127.0.0.1,fork,reuseaddr UNIX-CONNECT:$bridge &
-    until (exec 3<>/dev/tcp/127.0.0.1/3128) 2>/dev/null; do sleep 0.05; done
-    exec env http_proxy=http://member:s3cret@127.0.0.1:$1 "$real_client"'
-SCRIPT
-    chmod +x "$client"
-}
 through_proxy() { grep -c "Request (file descriptor [0-9]*): $1" "$artifacts/tinyproxy.log" || true; }
 
-behind_proxy 3128
+behind_proxy http_proxy 3128 80
 rm -rf "$folder"
 capture "$artifacts/first-start" --sign-in --keep-running --wait-for "$folder/images/LOGO_Movei.gif" \
     | tee "$artifacts/first-start.log"
@@ -85,7 +55,7 @@ stop_client "$artifacts/typical-start"
 # The proxy named, but nothing there: the mirrored page at once, as with a
 # service that cannot be reached (the service itself cannot be reached here
 # but through the proxy, so a painted page is the mirror).
-behind_proxy 3129
+behind_proxy http_proxy 3129 80
 started=$(date +%s%N)
 capture "$artifacts/proxy-gone" | tee "$artifacts/proxy-gone.log"
 shown_ms=$((($(date +%s%N) - started) / 1000000))

@@ -29,23 +29,8 @@ nginx_start "$work/nginx" "$artifacts/nginx" \
     "server { $(tls_listen "$service:443" "$work/certificates/run/server.pem") root $site; }" \
     "$static_types" || fail "nginx did not start"
 
-cat >"$work/tinyproxy.conf" <<CONF
-Port 3128
-Listen 127.0.0.1
-Timeout 30
-Allow 127.0.0.1
-BasicAuth member s3cret
-ConnectPort 443
-LogFile "$artifacts/tinyproxy.log"
-LogLevel Info
-PidFile "$work/tinyproxy.pid"
-CONF
-: >"$artifacts/tinyproxy.log"
-tinyproxy -d -c "$work/tinyproxy.conf" &
-proxy_pid=$!
-bridge=$work/proxy.sock
-socat "UNIX-LISTEN:$bridge,fork" TCP:127.0.0.1:3128 &
-bridge_pid=$!
+source "$e2e_dir/proxy_lib.sh"
+start_proxy Info "ConnectPort 443"
 trap 'kill "$proxy_pid" "$bridge_pid" 2>/dev/null || true; nginx_stop "$work/nginx" "$service" 443; e2e_cleanup' EXIT
 wait_for_port "$service" 443 10 || fail "nginx does not listen"
 wait_for_port 127.0.0.1 3128 10 || fail "tinyproxy did not start"
@@ -56,17 +41,7 @@ wait_until 10 test -S "$bridge" || fail "the bridge to the proxy did not start"
 refused=$(curl -s -o /dev/null -w '%{http_connect}' --proxytunnel -x http://127.0.0.1:3128 "https://$service/" || true)
 [ "$refused" = 407 ] || fail "the proxy did not ask for its credentials (answered $refused)"
 
-client=$work/client-behind-proxy
-cat >"$client" <<SCRIPT
-#!/usr/bin/env bash
-exec unshare --net bash -c '
-    ip link set lo up
-    if (exec 3<>/dev/tcp/$service/443) 2>/dev/null; then echo "the service answers directly" >&2; exit 1; fi
-    socat TCP-LISTEN:3128,bind=127.0.0.1,fork,reuseaddr UNIX-CONNECT:$bridge &
-    until (exec 3<>/dev/tcp/127.0.0.1/3128) 2>/dev/null; do sleep 0.05; done
-    exec env https_proxy=http://member:s3cret@127.0.0.1:3128 "$real_client"'
-SCRIPT
-chmod +x "$client"
+behind_proxy https_proxy 3128 443
 
 capture "$artifacts/typical-start" --wait-for "$folder/images/LOGO_Movei.gif"
 for name in hiragana1.pdf hiragana2.pdf katakana1.pdf gojuon.pdf; do
