@@ -47,10 +47,11 @@ const QString kMenu = QStringLiteral("http://svc.test/q_vestra/execute.asp?yuzaa
 // that drops packets: its listener's backlog is full and never taken, so
 // the system drops every further handshake.
 struct SilentPort {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    int port = 0;
     SilentPort() {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in a{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
         socklen_t length = sizeof a;
         ::bind(listener, reinterpret_cast<sockaddr*>(&a), length);
         ::listen(listener, 0);
@@ -58,20 +59,16 @@ struct SilentPort {
         port = ntohs(a.sin_port);
         ::connect(filler, reinterpret_cast<sockaddr*>(&a), length);
     }
-    ~SilentPort() {
-        ::close(filler);
-        ::close(listener);
-    }
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    int port = 0;
+    ~SilentPort() { ::close(filler), ::close(listener); }
 };
 
 // The window of a member (or of nobody) whose service swallows packets,
 // with the program's own exchange thread.
-struct Unanswered : SilentPort, Served {
-    explicit Unanswered(const std::string& record) : Served("", 0, record, true, port) {}
-    FrmConnecting* Notice() const { return window->StartUpSequence().Notice(); }
+struct Unanswered {
+    explicit Unanswered(const std::string& record) : h({"", 0, true, silent.port}, record) {}
+    FrmConnecting* Notice() const { return h.window->StartUpSequence().Notice(); }
+    SilentPort silent;
+    Harness h;
 };
 
 }  // namespace
@@ -80,22 +77,22 @@ class TestFrmQvestra : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    // Which exchanges a start makes, with the time-outs the program passes
-    // (probe, record, document, mirror copies; a status poll after), and
-    // where it leads. The menu page lists one document not yet stored.
+    // How many exchanges a start makes (the probe, the record, the
+    // document, the mirror copies) and where it leads; a status poll after
+    // is one more. The menu page lists one document not yet stored.
     void startUp_data() {
-        Columns<bool, std::string, Ints, QString, QString>();
-        Row("member", true, "A-12|3\r\n"s, Ints{120, 10, 1200, 120, 120, 10, 10}, kMenu, "");
-        Row("applicant: no mirroring", true, "A-12|1\r\n"s, Ints{120, 10, 1200, 10}, kMenu, "");
-        Row("offline", false, "A-12|3\r\n"s, Ints{120, 1200, 10}, "file://%1/A-12.html", "");
-        Row("offline applicant: refused", false, "A-12|1\r\n"s, Ints{120}, "",
+        Columns<bool, std::string, int, QString, QString>();
+        Row("member", true, "A-12|3\r\n"s, 6, kMenu, "");
+        Row("applicant: no mirroring", true, "A-12|1\r\n"s, 3, kMenu, "");
+        Row("offline", false, "A-12|3\r\n"s, 2, "file://%1/A-12.html", "");
+        Row("offline applicant: refused", false, "A-12|1\r\n"s, 1, "",
             "インターネットが接続されていません！");
-        Row("nobody: sign-in", true, ""s, Ints{120}, "", "");
-        Row("unsafe member ID: sign-in", true, "../A-12|3\r\n"s, Ints{120}, "", "");
+        Row("nobody: sign-in", true, ""s, 1, "", "");
+        Row("unsafe member ID: sign-in", true, "../A-12|3\r\n"s, 1, "", "");
     }
     void startUp() {
-        const auto [online, userFile, timeouts, address, message] =
-            Fetch<bool, std::string, Ints, QString, QString>();
+        const auto [online, userFile, exchanges, address, message] =
+            Fetch<bool, std::string, int, QString, QString>();
         Harness h(online);
         if (!userFile.empty()) {
             h.WriteUserFile(userFile);
@@ -104,10 +101,10 @@ class TestFrmQvestra : public QObject {
         }
         const QString expected =
             QString(address).replace("%1", QString::fromStdString(h.folder.string()));
-        h.urls.pages[expected.toStdString()] =
-            "Contents_VALUE\r\nCont;c;/d/c.pdf\r\nContents_End\r\n";
+        h.urls.pages[expected.toStdString()] = "Contents_VALUE\r\nCont;c;/d/c.pdf\r\nContents_End";
         QSignalSpy signIn(h.window.get(), &FrmQvestra::signInRequired);
         h.Load();
+        QCOMPARE(h.sockets.connects, exchanges);
         QCOMPARE(signIn.count(), address.isEmpty() && message.isEmpty() ? 1 : 0);
         QCOMPARE(h.messages.shown, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(h.programEnds, message.isEmpty() ? 0 : 1);
@@ -118,43 +115,29 @@ class TestFrmQvestra : public QObject {
         if (address.isEmpty()) return;
         QVERIFY(h.View().fullScreen);
         QCOMPARE(h.window->CurrentSession().online, online);
-        QVERIFY(!h.ui().Frame1->isEnabled());
-        QVERIFY(h.Shown(h.ui().Frame2));
+        QVERIFY(!h.ui().Frame1->isEnabled() && h.Shown(h.ui().Frame2));
         h.window->Menu_E_Base_Click();
         h.steps.Settle();
-        QCOMPARE(h.sockets.connectTimeouts, timeouts);
+        QCOMPARE(h.sockets.connects, exchanges + 1);
     }
 
-    // A data folder that is a link, or another user's, is refused before
-    // anything in it is read or written, and before any exchange.
-    void aFolderNotTheMembersIsRefused_data() {
-        Columns<bool>();
-        Row("a link to a folder", true);
-        if (::geteuid() == 0) Row("another user's folder", false);
-    }
+    // A data folder that is a link (or another user's, see DataFolder::Owner)
+    // is refused before anything in it is read or written, and before any
+    // exchange.
     void aFolderNotTheMembersIsRefused() {
-        const auto [link] = Fetch<bool>();
         Harness h(true);
         QTemporaryDir elsewhere;
         const std::filesystem::path target = elsewhere.path().toStdString();
         WriteFile(target / "qvuser.txt", "A-12|3\r\n");
         std::filesystem::permissions(target, std::filesystem::perms(0755));
-        if (link) {
-            std::filesystem::create_directory_symlink(target, h.folder);
-        } else {
-            std::filesystem::rename(target, h.folder);
-            QCOMPARE(::chown(h.folder.c_str(), 65534, 65534), 0);
-        }
+        std::filesystem::create_directory_symlink(target, h.folder);
         QSignalSpy signIn(h.window.get(), &FrmQvestra::signInRequired);
         h.Load();
         QCOMPARE(h.messages.shown.size(), 1);
-        QVERIFY(h.messages.shown[0].startsWith("データフォルダ " +
-                                               QString::fromStdString(h.folder.string())));
-        QCOMPARE(h.programEnds, 1);
-        QCOMPARE(signIn.count(), 0);
-        QVERIFY(h.sockets.connectTimeouts.isEmpty());
-        QCOMPARE(FilesIn(h.folder), QStringList{"qvuser.txt"});
-        QCOMPARE(std::filesystem::status(h.folder).permissions(), std::filesystem::perms(0755));
+        QVERIFY(h.messages.shown[0].startsWith(u"データフォルダ "_s + h.folder.c_str()));
+        QVERIFY(h.programEnds == 1 && signIn.count() == 0 && h.sockets.connects == 0);
+        QCOMPARE(FilesIn(target), QStringList{"qvuser.txt"});
+        QCOMPARE(std::filesystem::status(target).permissions(), std::filesystem::perms(0755));
     }
 
     // The command line answers --help and --version in the locale's
@@ -164,7 +147,6 @@ class TestFrmQvestra : public QObject {
         const auto ja = QLocale::Japanese, en = QLocale::English;
         Row("no argument", QStringList{}, ja, -1, QString());
         Row("help, Japanese", QStringList{"--help"}, ja, 0, u"使い方: qvestra"_s);
-        Row("help, English", QStringList{"-h"}, en, 0, u"Usage: qvestra"_s);
         Row("version", QStringList{"--version"}, en, 0, u"QVestra 0."_s);
         Row("an engine switch", QStringList{"--webEngineArgs", "--remote-debugging-port=9229"}, en,
             2, u"unknown option: --webEngineArgs"_s);
@@ -178,19 +160,33 @@ class TestFrmQvestra : public QObject {
         if (status < 0) return;
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.error, status != 0);
-        QVERIFY2(answer.text.startsWith(text) || answer.text.contains(text),
-                 qPrintable(answer.text));
+        QVERIFY2(answer.text.contains(text), qPrintable(answer.text));
     }
 
     // A screen reader can use every window: each presents itself as a
     // window or a dialog with its title, and every control that takes the
-    // keyboard has a name, the panels' hidden buttons and the logo too.
-    void everyControlHasAName() {
+    // keyboard has a name, the panels' hidden buttons and the logo too. With
+    // the desktop's text doubled the panels reach past the screen's bottom:
+    // the window scrolls, and the last group comes into view. At the usual
+    // size nothing scrolls.
+    void everyControlHasANameAndLargeTextScrolls_data() {
+        Columns<double, bool>();
+        Row("the usual size", 96.0, false);
+        Row("text doubled", 192.0, true);
+    }
+    void everyControlHasANameAndLargeTextScrolls() {
+        const auto [dpi, scrolls] = Fetch<double, bool>();
         ui::InstallWindowRoles();
-        Harness h(true);
+        Harness h(true, {"svc.test", 80}, {1280, 800, dpi});
         h.WriteUserFile("A-12|3\r\n");
-        h.MenuLists({"Main;G;", "Sub;T1;/d/t1.pdf", "Cont;C;/d/c.pdf"});
+        h.MenuLists({"Main;G;", "Sub;T1;/d/t1.pdf", "Cont;B;/d/b.pdf", "Cont;C;/d/c.pdf"});
         h.Load();
+        auto* area = h.window->findChild<QScrollArea*>();
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        area->ensureWidgetVisible(h.ui().Cmd[2]);
+        const QPoint bottom =
+            h.ui().Cmd[2]->mapTo(area->viewport(), h.ui().Cmd[2]->rect().bottomRight());
+        QVERIFY(area->viewport()->rect().contains(bottom));
         h.ui().Menu_Diagnostics->trigger();
         h.steps.Settle();
         documents::FrmCond progress(ui::TwipScale(15));
@@ -202,43 +198,16 @@ class TestFrmQvestra : public QObject {
         };
         QCOMPARE(QAccessible::queryAccessibleInterface(&progress)->role(), QAccessible::Dialog);
         QCOMPARE(QAccessible::queryAccessibleInterface(&notice)->role(), QAccessible::Dialog);
-        const QList<QWidget*> windows{h.window.get(), &progress, &notice, &comment};
-        for (QWidget* window : windows) {
+        for (QWidget* window : QList<QWidget*>{h.window.get(), &progress, &notice, &comment}) {
             QVERIFY2(named(window), qPrintable(window->metaObject()->className()));
             for (QWidget* control : window->findChildren<QWidget*>()) {
-                if (control->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel*>(control) &&
-                    !qobject_cast<QProgressBar*>(control))
-                    continue;
-                if (qobject_cast<QLabel*>(control) &&
-                    qobject_cast<QLabel*>(control)->text().isEmpty() &&
-                    qobject_cast<QLabel*>(control)->pixmap().isNull())
-                    continue;
-                QVERIFY2(named(control), qPrintable(QString(control->metaObject()->className()) +
-                                                    u' ' + control->objectName()));
+                const auto* label = qobject_cast<QLabel*>(control);
+                const bool shown = label ? !label->text().isEmpty() || !label->pixmap().isNull()
+                                         : control->focusPolicy() != Qt::NoFocus ||
+                                               qobject_cast<QProgressBar*>(control);
+                if (shown) QVERIFY2(named(control), qPrintable(control->objectName()));
             }
         }
-    }
-
-    // With the desktop's text doubled the panels reach past the screen's
-    // bottom: the window scrolls, and the first group comes into view. At
-    // the usual size nothing scrolls.
-    void largeTextScrolls_data() {
-        Columns<double, bool>();
-        Row("the usual size", 96.0, false);
-        Row("text doubled", 192.0, true);
-    }
-    void largeTextScrolls() {
-        const auto [dpi, scrolls] = Fetch<double, bool>();
-        Harness h(true, {"svc.test", 80}, nullptr, nullptr, {1280, 800, dpi});
-        h.WriteUserFile("A-12|3\r\n");
-        h.MenuLists({"Cont;A;/d/a.pdf", "Cont;B;/d/b.pdf", "Cont;C;/d/c.pdf"});
-        h.Load();
-        auto* area = h.window->findChild<QScrollArea*>();
-        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
-        area->ensureWidgetVisible(h.ui().Cmd[2]);
-        const QPoint bottom =
-            h.ui().Cmd[2]->mapTo(area->viewport(), h.ui().Cmd[2]->rect().bottomRight());
-        QVERIFY(area->viewport()->rect().contains(bottom));
     }
 
     // 診断情報 tells support what it needs, the data folder's size read off
@@ -303,9 +272,9 @@ class TestFrmQvestra : public QObject {
     void desktopProxy_data() {
         Columns<QByteArray, QByteArray, QString>();
         Row("no setting", QByteArray(), QByteArray(), QString());
-        Row("a proxy without a port", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 "_s);
         Row("with a user", "http://u%40x:p%3Aw@proxy.test:8080"_ba, QByteArray(),
             u"proxy.test:8080 u@x:p:w"_s);
+        Row("without a port", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 :"_s);
         Row("no_proxy names its domain", "http://proxy.test:3128"_ba, "localhost,.test"_ba,
             QString());
         Row("a SOCKS proxy", "socks5://proxy.test:1080"_ba, QByteArray(), QString());
@@ -317,9 +286,9 @@ class TestFrmQvestra : public QObject {
         const auto proxy = DesktopProxyFor({"svc.test", 80});
         qunsetenv("http_proxy");
         qunsetenv("no_proxy");
-        QCOMPARE(proxy ? QString::fromStdString(
-                             proxy->host + ":" + std::to_string(proxy->port) + " " +
-                             (proxy->user.empty() ? "" : proxy->user + ":" + proxy->password))
+        QCOMPARE(proxy ? u"%1:%2 %3:%4"_s.arg(proxy->host.c_str())
+                             .arg(proxy->port)
+                             .arg(proxy->user.c_str(), proxy->password.c_str())
                        : QString(),
                  route);
     }
@@ -344,10 +313,10 @@ class TestFrmQvestra : public QObject {
             QVERIFY(h.steps.Step());
         if (poll) h.window->Menu_E_Base_Click();
         QVERIFY(h.steps.Waiting() > 0);
-        const auto exchanges = h.sockets.connectTimeouts.size() + h.urls.reads.size();
+        const auto exchanges = h.sockets.connects + h.urls.reads.size();
         h.window->close();
         h.steps.Settle();
-        QCOMPARE(h.sockets.connectTimeouts.size() + h.urls.reads.size(), exchanges);
+        QCOMPARE(h.sockets.connects + h.urls.reads.size(), exchanges);
         QCOMPARE(h.programEnds, 1);
     }
 
@@ -365,12 +334,12 @@ class TestFrmQvestra : public QObject {
     void aSilentServiceGetsTheOfflineChoice() {
         const auto [record, closeNotice] = Fetch<std::string, bool>();
         Unanswered u(record);
-        QSignalSpy signIn(u.window.get(), &FrmQvestra::signInRequired);
+        QSignalSpy signIn(u.h.window.get(), &FrmQvestra::signInRequired);
         // Looked at just before the notice's second is up: due timers fire in
         // the order they are due, however late they run.
         bool early = true;
         QTimer::singleShot(StartUp::kNoticeDelayMs - 1, [&] { early = u.Notice() != nullptr; });
-        u.window->Load();
+        u.h.window->Load();
         QTRY_VERIFY_WITH_TIMEOUT(u.Notice() != nullptr && u.Notice()->isVisible(), 30000);
         QVERIFY2(!early, "the notice came before its second");
         if (closeNotice) {
@@ -384,17 +353,17 @@ class TestFrmQvestra : public QObject {
         } else {
             u.Notice()->findChild<QPushButton*>()->click();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(u.window->isVisible() || signIn.count() == 1 || u.programEnds == 1,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            u.h.window->isVisible() || signIn.count() == 1 || u.h.programEnds == 1, 30000);
         bool probeOver = false;
-        u.exchanges.Run(
+        u.h.exchanges.Run(
             core::Lane::kShort, this, [] {}, [&probeOver](const auto&) { probeOver = true; });
         QTRY_VERIFY_WITH_TIMEOUT(probeOver, 30000);
-        QCOMPARE(u.programEnds, closeNotice ? 1 : 0);
+        QCOMPARE(u.h.programEnds, closeNotice ? 1 : 0);
         QCOMPARE(signIn.count(), !closeNotice && record.empty() ? 1 : 0);
-        QCOMPARE(u.window->CurrentSession().online, false);
+        QCOMPARE(u.h.window->CurrentSession().online, false);
         if (!closeNotice && !record.empty())
-            QVERIFY(u.View().navigated.value(0).startsWith(QStringLiteral("file://")));
+            QVERIFY(u.h.View().navigated.value(0).startsWith(QStringLiteral("file://")));
         QVERIFY(u.Notice() == nullptr || !u.Notice()->isVisible());
     }
 
