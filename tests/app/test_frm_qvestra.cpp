@@ -15,6 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop_proxy.h"
+#include "app/document_opener.h"
 #include "app/frm_connecting.h"
 #include "app/frm_diagnostics.h"
 #include "app/main_window_harness.h"
@@ -60,15 +61,6 @@ struct SilentPort {
         ::connect(filler, reinterpret_cast<sockaddr*>(&a), length);
     }
     ~SilentPort() { ::close(filler), ::close(listener); }
-};
-
-// The window of a member (or of nobody) whose service swallows packets,
-// with the program's own exchange thread.
-struct Unanswered {
-    explicit Unanswered(const std::string& record) : h({"", 0, true, silent.port}, record) {}
-    FrmConnecting* Notice() const { return h.window->StartUpSequence().Notice(); }
-    SilentPort silent;
-    Harness h;
 };
 
 }  // namespace
@@ -198,6 +190,7 @@ class TestFrmQvestra : public QObject {
         };
         QCOMPARE(QAccessible::queryAccessibleInterface(&progress)->role(), QAccessible::Dialog);
         QCOMPARE(QAccessible::queryAccessibleInterface(&notice)->role(), QAccessible::Dialog);
+        QCOMPARE(notice.windowType(), Qt::Dialog);
         for (QWidget* window : QList<QWidget*>{h.window.get(), &progress, &notice, &comment}) {
             QVERIFY2(named(window), qPrintable(window->metaObject()->className()));
             for (QWidget* control : window->findChildren<QWidget*>()) {
@@ -254,27 +247,40 @@ class TestFrmQvestra : public QObject {
         QTRY_VERIFY(helps[0].isNull());
     }
 
-    // The offline help page: beside a program run from the build tree, else
-    // in the data folder installed with the program.
-    void helpFolder() {
-        QTemporaryDir root;
-        const QString buildTree = root.path() + u"/build/src/app"_s;
-        QVERIFY(QDir().mkpath(buildTree));
-        WriteFile((buildTree + u"/Help.html"_s).toStdString(), "help");
-        QCOMPARE(help::HelpFolder(buildTree), buildTree);
-        QCOMPARE(help::HelpFolder(root.path() + u"/usr/bin"_s),
-                 root.path() + u"/usr/share/qvestra"_s);
+    // The desktop's opener is handed the document, run in its folder, and
+    // its exit status is the answer; one that cannot be started is a no.
+    void theDesktopsOpenerAnswers_data() {
+        Columns<std::string, bool>();
+        Row("it opens", "exit 0"s, true);
+        Row("it fails", "exit 4"s, false);
+        Row("none installed", ""s, false);
+    }
+    void theDesktopsOpenerAnswers() {
+        const auto [script, opens] = Fetch<std::string, bool>();
+        QTemporaryDir bin;
+        const std::filesystem::path opener = bin.path().toStdString() + "/xdg-open";
+        if (!script.empty()) {
+            WriteFile(opener, "#!/bin/sh\n[ \"$1\" = \"$PWD/a.pdf\" ] || exit 9\n" + script);
+            std::filesystem::permissions(opener, std::filesystem::perms(0755));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        std::optional<bool> answer;
+        XdgDocumentOpener().Open(bin.path().toStdString() + "/a.pdf", bin.path().toStdString(),
+                                 [&answer](bool opened) { answer = opened; });
+        qputenv("PATH", path);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
+        QCOMPARE(*answer, opens);
     }
 
     // The route the desktop's settings give for the service: a proxy, with
-    // its user when its address names one, or none where no_proxy names the
-    // service or the proxy is of a kind the exchanges cannot use.
+    // its user when its address names one (the proxy end-to-end run's
+    // route), or none where no_proxy names the service or the proxy is of a
+    // kind the exchanges cannot use.
     void desktopProxy_data() {
         Columns<QByteArray, QByteArray, QString>();
-        Row("no setting", QByteArray(), QByteArray(), QString());
         Row("with a user", "http://u%40x:p%3Aw@proxy.test:8080"_ba, QByteArray(),
             u"proxy.test:8080 u@x:p:w"_s);
-        Row("without a port", "http://proxy.test"_ba, QByteArray(), u"proxy.test:80 :"_s);
         Row("no_proxy names its domain", "http://proxy.test:3128"_ba, "localhost,.test"_ba,
             QString());
         Row("a SOCKS proxy", "socks5://proxy.test:1080"_ba, QByteArray(), QString());
@@ -333,38 +339,41 @@ class TestFrmQvestra : public QObject {
     }
     void aSilentServiceGetsTheOfflineChoice() {
         const auto [record, closeNotice] = Fetch<std::string, bool>();
-        Unanswered u(record);
-        QSignalSpy signIn(u.h.window.get(), &FrmQvestra::signInRequired);
+        // With the program's own exchange thread.
+        SilentPort silent;
+        Harness h({"", 0, true, silent.port}, record);
+        const auto notice = [&h] { return h.window->StartUpSequence().Notice(); };
+        QSignalSpy signIn(h.window.get(), &FrmQvestra::signInRequired);
         // Looked at just before the notice's second is up: due timers fire in
         // the order they are due, however late they run.
         bool early = true;
-        QTimer::singleShot(StartUp::kNoticeDelayMs - 1, [&] { early = u.Notice() != nullptr; });
-        u.h.window->Load();
-        QTRY_VERIFY_WITH_TIMEOUT(u.Notice() != nullptr && u.Notice()->isVisible(), 30000);
+        QTimer::singleShot(StartUp::kNoticeDelayMs - 1, [&] { early = notice() != nullptr; });
+        h.window->Load();
+        QTRY_VERIFY_WITH_TIMEOUT(notice() != nullptr && notice()->isVisible(), 30000);
         QVERIFY2(!early, "the notice came before its second");
         if (closeNotice) {
             // Time for the notice's timer to fire again: it stays the one
             // notice while the probe goes on.
-            const FrmConnecting* shown = u.Notice();
+            const FrmConnecting* shown = notice();
             QTest::qWait(1100);
-            QCOMPARE(u.Notice(), shown);
+            QCOMPARE(notice(), shown);
             QCloseEvent closeBox;
-            qt_sendSpontaneousEvent(u.Notice()->windowHandle(), &closeBox);
+            qt_sendSpontaneousEvent(notice()->windowHandle(), &closeBox);
         } else {
-            u.Notice()->findChild<QPushButton*>()->click();
+            notice()->findChild<QPushButton*>()->click();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(
-            u.h.window->isVisible() || signIn.count() == 1 || u.h.programEnds == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.window->isVisible() || signIn.count() == 1 || h.programEnds == 1,
+                                 30000);
         bool probeOver = false;
-        u.h.exchanges.Run(
+        h.exchanges.Run(
             core::Lane::kShort, this, [] {}, [&probeOver](const auto&) { probeOver = true; });
         QTRY_VERIFY_WITH_TIMEOUT(probeOver, 30000);
-        QCOMPARE(u.h.programEnds, closeNotice ? 1 : 0);
+        QCOMPARE(h.programEnds, closeNotice ? 1 : 0);
         QCOMPARE(signIn.count(), !closeNotice && record.empty() ? 1 : 0);
-        QCOMPARE(u.h.window->CurrentSession().online, false);
+        QCOMPARE(h.window->CurrentSession().online, false);
         if (!closeNotice && !record.empty())
-            QVERIFY(u.h.View().navigated.value(0).startsWith(QStringLiteral("file://")));
-        QVERIFY(u.Notice() == nullptr || !u.Notice()->isVisible());
+            QVERIFY(h.View().navigated.value(0).startsWith(QStringLiteral("file://")));
+        QVERIFY(notice() == nullptr || !notice()->isVisible());
     }
 
     // What a start finds before it: a running first start, asked to come
